@@ -71,6 +71,35 @@ private slots:
                 << program << QStringList{"a.lst", "b.csv"} << 2 << "" << "Usage:";
         }
     }
+    // A shared register's address is never taken for a path, even with a
+    // folder "postgresql:" where it would make a file, and its password is
+    // never printed.
+    void sharedAddressIsNoPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        const QString address = "postgresql://anna:Geheim@localhost:1/brauereien";
+        QTest::addRow("import") << QStringLiteral(SUDREGISTER_IMPORT)
+                                << QStringList{"--register", address, "list.csv"};
+        QTest::addRow("export") << QStringLiteral(SUDREGISTER_EXPORT) << QStringList{"--register", address, "out.csv"};
+    }
+    void sharedAddressIsNoPath()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath("postgresql:/anna:Geheim@localhost:1"));
+        QFile list(home.filePath("list.csv"));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write("ORT\nBamberg\n") > 0);
+        list.close();
+        const Run result = run(program, arguments, home.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("shared register (postgresql://...)"), qPrintable(result.err));
+        QVERIFY(!(result.out + result.err).contains("Geheim"));
+        QCOMPARE(filesUnder(home.filePath("postgresql:/anna:Geheim@localhost:1")), QStringList());
+        QVERIFY(!QFileInfo::exists(home.filePath("out.csv")));
+    }
+
     void helpVersionAndUnknownOptions()
     {
         QFETCH(QString, program);
